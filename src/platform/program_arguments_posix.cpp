@@ -1,0 +1,11 @@
+#include "platform/program_arguments.h"
+
+namespace keydesk {
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void UseUtf8Console() {}
+
+}  // namespace keydesk
