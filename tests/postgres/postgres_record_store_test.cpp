@@ -33,6 +33,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::string NewRoomLine(const std::string& roomNo) { return AnsiFromUtf8("新建房间") + roomNo; }
 
@@ -48,7 +49,7 @@ class PostgresRecordStoreTest : public ::testing::Test {
  protected:
   std::unique_ptr<RecordStore> OpenStore(ServiceStatus* status = nullptr,
                                          const std::string& extra = "") {
-    auto store = MakePostgresRecordStore(connection_ + extra, log_, status);
+    auto store = MakePostgresRecordStore({connection_ + extra}, log_, status);
     store->Open();
     return store;
   }
@@ -341,25 +342,81 @@ TEST_F(PostgresRecordStoreTest, AServerRestartedMeanwhileIsReachedAgainWithoutAn
 // ---- The connection string -----------------------------------------------------------------
 
 TEST(PostgresConnectionString, TimeoutsAreAddedWhereTheStringGivesNoneOfItsOwn) {
-  const auto given = ConnectionParameters::FromString("host=db1 dbname=hotel");
+  const auto given = ConnectionParameters::FromString("host=db1 dbname=hotel", true);
   EXPECT_EQ(given.Value("connect_timeout"), "5");
   EXPECT_EQ(given.Value("options"), "-c statement_timeout=5000");
   EXPECT_EQ(given.Value("client_encoding"), "UTF8");
   const auto own = ConnectionParameters::FromString(
-      "postgresql://desk@db1/hotel?connect_timeout=20&options=-c%20statement_timeout%3D60000");
+      "postgresql://desk@db1/hotel?connect_timeout=20&options=-c%20statement_timeout%3D60000",
+      true);
   EXPECT_EQ(own.Value("connect_timeout"), "20");
   EXPECT_EQ(own.Value("options"), "-c statement_timeout=60000");
 }
 
-TEST(PostgresConnectionString, MessagesNeverShowThePasswordAndABadStringIsRefused) {
-  EXPECT_EQ(DescribePostgresStore("host=db1 port=5433 dbname=hotel user=desk password=secret"),
+TEST(PostgresConnectionString, APasswordOrABadStringIsRefusedBeforeAnyConnection) {
+  EXPECT_EQ(DescribePostgresStore({"host=db1 port=5433 dbname=hotel user=desk"}),
             "PostgreSQL host=db1 port=5433 dbname=hotel user=desk");
   test::TempDir dir;
   TSysOption options(dir.File("Option.ini"));
   test::FixedClock clock(MakeDateTime(2008, 10, 15));
   TLogFile log(dir.File("20081015.LOG"), options, clock);
-  EXPECT_THROW(MakePostgresRecordStore("host='db1", log, nullptr), Error);
-  EXPECT_THROW(MakePostgresRecordStore("colour=blue", log, nullptr), Error);
+  for (const char* connection :
+       {"host=127.0.0.1 dbname=hotel user=desk password=secret",
+        "postgresql://desk:secret@localhost/hotel", "host=db1 sslpassword=secret"}) {
+    try {
+      MakePostgresRecordStore({connection}, log, nullptr);
+      ADD_FAILURE() << connection << " was taken";
+    } catch (const Error& error) {
+      EXPECT_THAT(error.what(), HasSubstr("never goes into Option.ini")) << connection;
+      EXPECT_THAT(error.what(), Not(HasSubstr("secret")));
+    }
+  }
+  EXPECT_THROW(MakePostgresRecordStore({"host='db1"}, log, nullptr), Error);
+  EXPECT_THROW(MakePostgresRecordStore({"colour=blue"}, log, nullptr), Error);
+}
+
+// A server on another machine must prove itself with its certificate unless VerifyServer=0;
+// one on this machine is reached as the string says.
+TEST(PostgresConnectionString, AServerOnAnotherMachineIsVerified) {
+  struct Case {
+    const char* Connection;
+    bool VerifyServer;
+    const char* SslMode;  // nullptr: refused
+    bool Unverified;
+  };
+  const Case cases[] = {
+      {"host=db1 dbname=hotel", true, "verify-full", false},
+      {"postgresql://db1/hotel?sslmode=verify-full", true, "verify-full", false},
+      {"host=db1 sslmode=require", true, nullptr, false},
+      {"host=192.168.1.20 sslmode=verify-ca", true, nullptr, false},
+      {"host=localhost,db2", true, "verify-full", false},
+      {"service=hotel", true, "verify-full", false},
+      {"host=db1 sslmode=require", false, "require", true},
+      {"host=db1", false, "", true},
+      {"host=db1 sslmode=verify-full", false, "verify-full", false},
+      {"dbname=hotel", true, "", false},
+      {"host=localhost sslmode=disable", true, "disable", false},
+      {"host=127.0.0.2,::1", true, "", false},
+      {"host=/var/run/postgresql", true, "", false},
+      {"host=db1 hostaddr=127.0.0.1", true, "", false},
+      {"host=C:/pgsocket", true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Connection);
+    if (c.SslMode == nullptr) {
+      try {
+        ConnectionParameters::FromString(c.Connection, c.VerifyServer);
+        ADD_FAILURE() << "taken";
+      } catch (const Error& error) {
+        EXPECT_THAT(error.what(), HasSubstr("VerifyServer=0"));
+      }
+      continue;
+    }
+    const auto parameters = ConnectionParameters::FromString(c.Connection, c.VerifyServer);
+    EXPECT_EQ(parameters.Value("sslmode"), c.SslMode);
+    EXPECT_EQ(parameters.Unverified, c.Unverified);
+    EXPECT_EQ(PostgresServerUnverified({c.Connection, c.VerifyServer}), c.Unverified);
+  }
 }
 
 }  // namespace
